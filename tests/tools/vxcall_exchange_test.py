@@ -2,41 +2,23 @@
 import json
 import os
 import subprocess
-import unittest
 
 from vxcall_case import VXCALL, VxcallCase, vxcall
 
+PARAMETER = "      <param>\n          <value>\n            %s\n          </value>\n      </param>\n"
 REQUEST = """<?xml version="1.0" encoding="UTF-8"?>
   <methodCall>
     <methodName>examples.add</methodName>
     <params>
-      <param>
-          <value>
-            <i4>1</i4>
-          </value>
-      </param>
-      <param>
-          <value>
-            <double>2.5</double>
-          </value>
-      </param>
-      <param>
-          <value>
-            <string>a &lt; b</string>
-          </value>
-      </param>
-    </params>
+%s    </params>
   </methodCall>
-""".replace("\n", "\r\n")
+""" % "".join(PARAMETER % value for value in ("<i4>1</i4>", "<double>2.5</double>", "<string>a &lt; b</string>"))
 
 
 class RequestTest(VxcallCase):
-    def request(self, *arguments):
-        return json.loads(self.call("-H", "X-One: 1", *arguments, "request"))
-
     def test_document_is_printed_byte_for_byte_and_not_sent(self):
         run = vxcall("--print-request", "http://127.0.0.1:1/", "examples.add", "a=1", "b=2.5", "string:a < b")
-        self.assertEqual((run.returncode, run.stderr, run.stdout.decode()), (0, b"", REQUEST))
+        self.assertEqual((run.returncode, run.stderr, run.stdout.decode()), (0, b"", REQUEST.replace("\n", "\r\n")))
 
     def test_printed_document_is_the_one_that_is_sent(self):
         arguments = [self.peer.url(), "echo", 'json:{"b":[1,"é"],"a":{}}', "base64:" + "QUJD" * 40, "nil:"]
@@ -45,31 +27,32 @@ class RequestTest(VxcallCase):
         self.assertIn(printed.replace("\r", "\n"), vxcall("-v", *arguments).stderr.decode())
 
     def test_has_the_headers_of_the_options(self):
-        headers = self.request("-H", "User-Agent:me", "-H", "x-one:  2 ")["headers"]
+        options = ["-H", "X-One: 1", "-H", "User-Agent:me", "-H", "x-one:  2 "]
+        headers = json.loads(self.call(*options, "request"))["headers"]
         self.assertEqual((headers["User-Agent"], headers["X-One"]), ("me", "1, 2"))
         self.assertEqual(headers["Content-Type"], "text/xml")
 
-    def test_has_the_version_of_the_options(self):
-        self.assertEqual(self.request()["line"], "POST /RPC2 HTTP/1.1")
-        self.assertEqual(self.request("--http", "1.0")["line"], "POST /RPC2 HTTP/1.0")
-
-    def test_goes_through_the_proxy(self):
-        run = vxcall("--proxy", self.peer.url("/"), "http://nonexistent.invalid/somewhere", "request")
-        self.assertEqual(json.loads(run.stdout)["line"], "POST http://nonexistent.invalid/somewhere HTTP/1.1")
-
-    def test_follows_a_redirect(self):
+    def test_goes_where_and_how_the_options_say_which_the_trace_shows(self):
+        there = "http://nonexistent.invalid"
+        for options, url, line in [
+            ([], self.peer.url("/RPC2?a=b"), "POST /RPC2?a=b HTTP/1.1"),
+            (["--http", "1.0"], self.peer.url("/?a"), "POST /?a HTTP/1.0"),
+            ([], self.peer.url("?a#b"), "POST /?a HTTP/1.1"),
+            (["--proxy", self.peer.url("/")], there + "/somewhere", "POST " + there + "/somewhere HTTP/1.1"),
+            (["--proxy", self.peer.url("/")], "http://me:secret@nonexistent.invalid", "POST " + there + "/ HTTP/1.1"),
+        ]:
+            run = vxcall("-v", *options, url, "request")
+            self.assertEqual(json.loads(run.stdout)["line"], line)
+            self.assertEqual(run.stderr.decode().splitlines()[0], "> " + line)
         self.assertEqual(vxcall(self.peer.url("/redirect"), "echo", 7).stdout, b"7\n")
 
     def test_is_shown_with_its_reply_on_standard_error(self):
         run = vxcall("-v", self.peer.url(), "echo", "string:shown")
         self.assertEqual((run.returncode, run.stdout), (0, b'"shown"\n'))
         trace = run.stderr.decode().replace("\r\n", "\n")
-        places = [trace.index(part) for part in ("> User-Agent: ", "<methodName>echo</methodName>",
-                                                 "< HTTP/1.1 200 OK\n", "< Content-type: text/xml\n",
-                                                 "<methodResponse>")]
+        places = [trace.index(part) for part in ("> POST ", "> User-Agent: ", "<methodName>echo</methodName>",
+                                                 "< HTTP/1.1 200 OK\n", "< Content-type: text/xml\n", "<methodResponse>")]
         self.assertEqual(places, sorted(places))
-
-    def test_is_shown_when_the_call_fails(self):
         trace = vxcall("-v", self.peer.url("/status/404"), "echo").stderr.decode()
         self.assertIn("<methodName>echo</methodName>", trace)
         self.assertTrue(trace.splitlines()[-1].startswith("vxcall: http"), trace)
@@ -98,7 +81,3 @@ class RepetitionTest(VxcallCase):
         self.assertEqual(late["descriptors"], early["descriptors"])
         # 9,000 calls that each lost as little as 64 bytes would exceed it.
         self.assertLess(late["kilobytes"], early["kilobytes"] + 512)
-
-
-if __name__ == "__main__":
-    unittest.main()
