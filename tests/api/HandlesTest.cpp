@@ -42,12 +42,12 @@ TEST(Handles, AreMadeForTheProtocolConstantsThemselves) {
 }
 
 TEST(Handles, DescribeThemselves) {
-  Value invocation = makeInvocation(kVXXMLRPCProtocol);
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://localhost/RPC2] [(null)]");
+  Value invocation = makeInvocation(kVXXMLRPCProtocol, url("http://user:s3cret@localhost/RPC2"));
+  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://***@localhost/RPC2] [(null)]");
   VXMethodInvocationSetProperty(invocationOf(invocation), BQSTR("MethodName"), BQSTR("set"));
   Value another = invocation;
   EXPECT_FALSE(BQEqual(invocation, makeInvocation(kVXXMLRPCProtocol))) << "compared by identity";
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://localhost/RPC2] [set]");
+  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://***@localhost/RPC2] [set]");
   Value handler = Value::adopt(VXProtocolHandlerCreate(nullptr, kVXSOAP2001Protocol));
   EXPECT_EQ(text(handler.get()), "OpaqueVXProtocolHandlerRef{1}");
 }
