@@ -42,12 +42,12 @@ TEST(Handles, AreMadeForTheProtocolConstantsThemselves) {
 }
 
 TEST(Handles, DescribeThemselves) {
-  Value invocation = makeInvocation(kVXXMLRPCProtocol);
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://localhost/RPC2] [(null)]");
+  Value invocation = makeInvocation(kVXXMLRPCProtocol, url("http://user:s3cret@localhost/RPC2"));
+  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://***@localhost/RPC2] [(null)]");
   VXMethodInvocationSetProperty(invocationOf(invocation), BQSTR("MethodName"), BQSTR("set"));
   Value another = invocation;
   EXPECT_FALSE(BQEqual(invocation, makeInvocation(kVXXMLRPCProtocol))) << "compared by identity";
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://localhost/RPC2] [set]");
+  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://***@localhost/RPC2] [set]");
   Value handler = Value::adopt(VXProtocolHandlerCreate(nullptr, kVXSOAP2001Protocol));
   EXPECT_EQ(text(handler.get()), "OpaqueVXProtocolHandlerRef{1}");
 }
@@ -83,16 +83,56 @@ TEST(Handles, TheLastReleaseDestroysWhatTheyHold) {
   }
 }
 
-TEST(Handles, OfHandlersDestroyTheirOverridesToo) {
-  CountingContext counter;
-  VXClientContext context = counter.context();
-  {
-    Value handle = Value::adopt(VXProtocolHandlerCreate(nullptr, kVXXMLRPCProtocol));
-    VXProtocolHandlerSetSerializationOverride(handlerOf(handle), BQStringGetTypeID(), nullptr, &context);
-    VXProtocolHandlerSetDeserializationOverride(handlerOf(handle), nullptr, BQSTR("n"), nullptr, &context);
-    EXPECT_EQ(counter.retained, 2);
+BQ_DEFINE_STATIC_STRING(kMode, "a mode");
+
+/* What the functions of the caller's do that are called while handles are finalised: use the handles. */
+struct LastUse {
+  VXMethodInvocationRef invocation;
+  VXProtocolHandlerRef handler;
+  int releases = 0;
+
+  VXClientContext context() {
+    return {0, this, nullptr, [](void* info) { static_cast<LastUse*>(info)->use(); }, nullptr};
   }
-  EXPECT_EQ(counter.released, 2);
+  void use() {
+    ++releases;
+    BQRelease(BQRetain(invocation));
+    BQRelease(BQRetain(handler));
+    VXClientContext again = context();
+    VXMethodInvocationSetCallBack(invocation, nullptr, &again);
+    VXMethodInvocationAddSerializationOverride(invocation, 0, nullptr, &again);
+    VXProtocolHandlerSetSerializationOverride(handler, 0, nullptr, &again);
+    VXMethodInvocationScheduleWithRunLoop(invocation, BQRunLoopGetCurrent(), kMode);
+    EXPECT_EQ(VXMethodInvocationInvoke(invocation), nullptr);
+    EXPECT_EQ(VXProtocolHandlerCopyRequestDocument(handler, BQSTR("m"), nullptr, nullptr, nullptr), nullptr);
+  }
+};
+
+TEST(Handles, MayBeUsedWhileTheyAreFinalised) {
+  static const BQRuntimeClass runner = {
+      0,       "Runner", nullptr, nullptr, [](BQTypeRef) { BQRunLoopRunInMode(kMode, 0, false); },
+      nullptr, nullptr,  nullptr, nullptr};
+  static const BQTypeID runnerID = _BQRuntimeRegisterClass(&runner);
+  for (const BQString* protocol : kProtocols) {
+    Value handle = makeInvocation(protocol);
+    LastUse ofInvocation{invocationOf(handle), nullptr};
+    VXClientContext context = ofInvocation.context();
+    VXMethodInvocationSetCallBack(invocationOf(handle), nullptr, &context);
+    VXMethodInvocationAddDeserializationOverride(invocationOf(handle), nullptr, nullptr, nullptr, &context);
+    Value runnerObject = Value::adopt(_BQRuntimeCreateInstance(runnerID, 0));
+    VXMethodInvocationSetParameters(invocationOf(handle), dictionary({{"p", runnerObject}}), nullptr);
+    runnerObject = Value();
+    VXMethodInvocationScheduleWithRunLoop(invocationOf(handle), BQRunLoopGetCurrent(), kMode);
+    handle = Value::adopt(VXProtocolHandlerCreate(nullptr, protocol));
+    LastUse ofHandler{nullptr, handlerOf(handle)};
+    context = ofHandler.context();
+    VXProtocolHandlerSetSerializationOverride(handlerOf(handle), 0, nullptr, &context);
+    VXProtocolHandlerSetDeserializationOverride(handlerOf(handle), nullptr, BQSTR("n"), nullptr, &context);
+    handle = Value();
+    EXPECT_EQ(ofInvocation.releases, 2);
+    EXPECT_EQ(ofHandler.releases, 2);
+    EXPECT_EQ(BQRunLoopRunInMode(kMode, 0, false), kBQRunLoopRunFinished);
+  }
 }
 
 /* The parameters of an invocation and their order as they read back. */
