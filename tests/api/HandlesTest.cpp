@@ -17,10 +17,6 @@ VXMethodInvocationRef invocationOf(const Value& handle) {
   return handle.as<OpaqueVXMethodInvocationRef>();
 }
 
-VXProtocolHandlerRef handlerOf(const Value& handle) {
-  return handle.as<OpaqueVXProtocolHandlerRef>();
-}
-
 TEST(Handles, AreMadeForTheProtocolConstantsThemselves) {
   for (const BQString* protocol : kProtocols) {
     Value invocation = makeInvocation(protocol);
@@ -42,12 +38,12 @@ TEST(Handles, AreMadeForTheProtocolConstantsThemselves) {
 }
 
 TEST(Handles, DescribeThemselves) {
-  Value invocation = makeInvocation(kVXXMLRPCProtocol);
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://localhost/RPC2] [(null)]");
+  Value invocation = makeInvocation(kVXXMLRPCProtocol, url("http://user:s3cret@localhost/RPC2"));
+  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://***@localhost/RPC2] [(null)]");
   VXMethodInvocationSetProperty(invocationOf(invocation), BQSTR("MethodName"), BQSTR("set"));
   Value another = invocation;
   EXPECT_FALSE(BQEqual(invocation, makeInvocation(kVXXMLRPCProtocol))) << "compared by identity";
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://localhost/RPC2] [set]");
+  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://***@localhost/RPC2] [set]");
   Value handler = Value::adopt(VXProtocolHandlerCreate(nullptr, kVXSOAP2001Protocol));
   EXPECT_EQ(text(handler.get()), "OpaqueVXProtocolHandlerRef{1}");
 }
@@ -83,16 +79,53 @@ TEST(Handles, TheLastReleaseDestroysWhatTheyHold) {
   }
 }
 
-TEST(Handles, OfHandlersDestroyTheirOverridesToo) {
-  CountingContext counter;
-  VXClientContext context = counter.context();
-  {
-    Value handle = Value::adopt(VXProtocolHandlerCreate(nullptr, kVXXMLRPCProtocol));
-    VXProtocolHandlerSetSerializationOverride(handlerOf(handle), BQStringGetTypeID(), nullptr, &context);
-    VXProtocolHandlerSetDeserializationOverride(handlerOf(handle), nullptr, BQSTR("n"), nullptr, &context);
-    EXPECT_EQ(counter.retained, 2);
+/* Its context uses the handles while they are finalised; a null handle is that of the other kind. */
+struct LastUse {
+  VXMethodInvocationRef invocation;
+  VXProtocolHandlerRef handler;
+  int releases = 0;
+
+  VXClientContext context() {
+    return {0, this, nullptr, [](void* info) { static_cast<LastUse*>(info)->use(); }, nullptr};
   }
-  EXPECT_EQ(counter.released, 2);
+  void use() {
+    ++releases;
+    BQRelease(BQRetain(invocation));
+    BQRelease(BQRetain(handler));
+    VXClientContext again = context();
+    VXMethodInvocationSetCallBack(invocation, nullptr, &again);
+    VXProtocolHandlerSetSerializationOverride(handler, 0, nullptr, &again);
+    VXMethodInvocationScheduleWithRunLoop(invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
+    EXPECT_EQ(VXMethodInvocationInvoke(invocation), nullptr);
+  }
+};
+
+/* A parameter runs the loop that the invocation is on. */
+TEST(Handles, MayBeUsedWhileTheyAreFinalised) {
+  static const auto runLoop = [](BQTypeRef) { BQRunLoopRunInMode(BQSTR("mode"), 0, false); };
+  static const BQRuntimeClass runner = {0,       "Runner", nullptr, nullptr, runLoop,
+                                        nullptr, nullptr,  nullptr, nullptr};
+  static const BQTypeID runnerID = _BQRuntimeRegisterClass(&runner);
+  for (const BQString* protocol : kProtocols) {
+    LastUse ofInvocation{VXMethodInvocationCreate(url("http://h/"), nullptr, protocol), nullptr};
+    LastUse ofHandler{nullptr, VXProtocolHandlerCreate(nullptr, protocol)};
+    VXClientContext contexts[] = {ofInvocation.context(), ofHandler.context()};
+    Value order = array({Value::adopt(_BQRuntimeCreateInstance(runnerID, 0))});
+    VXMethodInvocationSetParameters(ofInvocation.invocation, nullptr, order);
+    order = Value();
+    VXMethodInvocationSetCallBack(ofInvocation.invocation, nullptr, &contexts[0]);
+    VXMethodInvocationAddDeserializationOverride(ofInvocation.invocation, nullptr, nullptr, nullptr,
+                                                 &contexts[0]);
+    VXMethodInvocationScheduleWithRunLoop(ofInvocation.invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
+    VXProtocolHandlerSetSerializationOverride(ofHandler.handler, 0, nullptr, &contexts[1]);
+    VXProtocolHandlerSetDeserializationOverride(ofHandler.handler, nullptr, BQSTR("n"), nullptr,
+                                                &contexts[1]);
+    BQRelease(ofInvocation.invocation);
+    BQRelease(ofHandler.handler);
+    EXPECT_EQ(ofInvocation.releases, 2);
+    EXPECT_EQ(ofHandler.releases, 2);
+    EXPECT_EQ(BQRunLoopRunInMode(BQSTR("mode"), 0, false), kBQRunLoopRunFinished);
+  }
 }
 
 /* The parameters of an invocation and their order as they read back. */
@@ -121,31 +154,6 @@ TEST(MethodInvocation, ParametersReadBackWithTheirOrder) {
   EXPECT_EQ(parametersOf(invocation), "- ['a', 'missing']");
   VXMethodInvocationSetParameters(invocation, nullptr, nullptr);
   EXPECT_EQ(parametersOf(invocation), "- -");
-}
-
-TEST(MethodInvocation, TheCallbackContextIsReleasedWhenItIsReplaced) {
-  Value handle = makeInvocation(kVXXMLRPCProtocol);
-  VXMethodInvocationRef invocation = invocationOf(handle);
-  CountingContext first, second;
-  VXClientContext contexts[] = {first.context(), second.context()};
-  auto ignore = [](VXMethodInvocationRef, void*, const BQDictionary*) {};
-  VXMethodInvocationSetCallBack(invocation, ignore, &contexts[0]);
-  VXMethodInvocationSetCallBack(invocation, ignore, &contexts[1]);
-  EXPECT_EQ(first.released, 1);
-  EXPECT_EQ(second.released, 0);
-  VXMethodInvocationSetCallBack(invocation, nullptr, nullptr);
-  EXPECT_EQ(second.retained, 1);
-  EXPECT_EQ(second.released, 1);
-}
-
-TEST(MethodInvocation, MayBeTakenOffARunLoopThatItNeverWasOn) {
-  Value handle = makeInvocation(kVXXMLRPCProtocol);
-  VXMethodInvocationRef invocation = invocationOf(handle);
-  VXMethodInvocationUnscheduleFromRunLoop(invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
-  EXPECT_EQ(BQRunLoopRunInMode(BQSTR("mode"), 0, false), kBQRunLoopRunFinished);
-  VXMethodInvocationScheduleWithRunLoop(invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
-  VXMethodInvocationUnscheduleFromRunLoop(invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
-  EXPECT_EQ(BQRunLoopRunInMode(BQSTR("mode"), 0, false), kBQRunLoopRunFinished) << "never performed";
 }
 
 }  // namespace

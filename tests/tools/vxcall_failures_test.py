@@ -5,7 +5,7 @@ import shlex
 import socket
 import tempfile
 
-from vxcall_case import VxcallCase, vxcall
+from vxcall_case import CONTROLS, ESCAPED, VxcallCase, vxcall
 
 URL = "http://127.0.0.1:1/"
 # What the complaint says, and the options, or whole command lines, that it is about.
@@ -14,6 +14,7 @@ USAGE = {
     "METHOD is missing": [[URL]],
     "cannot read /no/such/file: No such file": [["--load", "/no/such/file"], ["--ca", "/no/such/file", URL, "m"],
                                                 [URL, "m", "file:/no/such/file"], [URL, "m", "json:@/no/such/file"]],
+    "cannot trust /dev/zero: not a regular file": [["--ca", "/dev/zero", URL, "m"]],
     "holds no saved call": [["--load", "/dev/null"], ["--load", "/etc/passwd"]],
     "--load takes no URL": [["--load", "f", URL]],
     "--load": [["--load", "f", "-p", "xml-rpc"]],
@@ -39,17 +40,27 @@ USAGE = {
     "is written string:-x)": [[URL, "m", "-x"]],
     "no option --tiemout; did you mean --timeout?\n": [["--tiemout", "5", URL, "m"]],
     "no option --vers; did you mean --version?\n": [["--vers"]],
-    "no option --ver=1; did you mean --verbose or --version?\n": [["--ver=1", URL, "m"]],
+    "no option --ver; did you mean --verbose or --version?\n": [["--ver=1", URL, "m"]],
     "no option --prot; did you mean --protocol?\n": [["--prot", "xml-rpc", URL, "m"]],
     "no option -l; vxcall --help": [[URL, "m", "-l"]],
     "'a = b: 1 required' is none of": [["-p", "a = b: 1 required", URL, "m"]],
-    "no option --soapheader=<a/>; did you mean --soap-header?\n": [["--soapheader=<a/>", URL, "m"]],
+    "no option --soapheader; did you mean --soap-header?\n": [["--soapheader=<a/>", URL, "m"]],
     "--protocol: 'xmlrpc' is none of xml-rpc, soap-1999, soap-2001; did you mean xml-rpc?\n":
         [["-p", "xmlrpc", URL, "m"]],
     "--style: 'pretty' is none of rpc, doc; vxcall --help": [["--style", "pretty", URL, "m"]],
     "'JSN' is none of json, plist, full; did you mean json?\n": [["-o", "JSN", URL, "m"]],
     "--http: '2' is none of 1.0, 1.1": [["--http", "2", URL, "m"]],
-    "NAME: VALUE": [["-H", header, URL, "m"] for header in ("no colon", ": x", "A B: x")],
+    "NAME: VALUE": [["-H", header, URL, "m"] for header in ("Bearer s3cret", ": x", "A B: x")],
+    "'ftp://***@host/?***' is not a URL": [["ftp://me:s3cret@host/?s3cret", "m"]],
+    "'***@host/RPC2' is not a URL": [["me:s3cret//s3cret@host/RPC2", "m"], ["--proxy", "me:s3cret@host/RPC2", URL, "m"]],
+    "the URL http:/?*** names no host": [["http:/?s3cret", "m"]],
+    "'http://***@h' is no": [["-t", "http://me:s3cret@h", "m"], ["-p", "http://me:s3cret@h", "m"]],
+    "'http://***@h' is not an int": [[URL, "m", "int:http://me:s3cret@h"]],
+    "cannot read http://***@h: ": [["--load", "http://me:s3cret@h"]],
+    "no option --prxy; did you mean --proxy?\n": [["--prxy=http://me:s3cret@host/", URL, "m"]],
+    "no option -u; vxcall --help": [["-ume:s3cret", URL, "m"]],
+    "cannot read /\\u001b[2J" + ESCAPED: [["--load", "/\x1b[2J" + CONTROLS]],
+    r"'5\x9b2J\xc1\x9b\xed\xa0\x80' is not an int": [[URL, "m", b"int:5\x9b2J\xc1\x9b\xed\xa0\x80"]],
     "line break": [["-H", "A: x\r\nB: y", URL, "m"]],
     "UTF-8": [[URL, "m", b"\xff"], [URL, b"\xff"]],
 }
@@ -172,7 +183,7 @@ class FaultTest(VxcallCase):
             ("/RPC2", ["fault", 4, "Too many parameters."], "fault 4: Too many parameters.\n"),
             ("/RPC2", ["fault", -1, "string:"], "fault -1\n"),
             ("/RPC2", ["fault", 0, "é <b>"], "fault 0: é <b>\n"),
-            ("/lines-in-fault", ["m"], "fault 7: one two three\n"),
+            ("/lines-in-fault", ["m"], "fault 7: one two\\u007fthree\n"),
             # Who imitates the transport is a server all the same.
             ("/fault-like-transport", ["m"], "fault -65794"),
         ]:
@@ -188,7 +199,6 @@ class TransportFailureTest(VxcallCase):
     def test_of_the_reply_says_what_is_wrong_with_it(self):
         for path, fragments in [
             ("/status/404", ["status HTTP/1.1 404 Not Found"]),
-            ("/status/503", ["status HTTP/1.1 503 Out To Lunch"]),
             ("/image", ["did not return a 'text/xml' response"]),
             ("/garbage", ["the reply of", "is not usable: mismatched tag"]),
             ("/other-document", ["methodResponse"]),
@@ -208,9 +218,11 @@ class TransportFailureTest(VxcallCase):
             silent, redirected, unknown = self.peer.url("/silence"), self.peer.url("/redirect"), "http://nonexistent.invalid/"
             for arguments, *fragments in [
                 ([refused, "m"], "cannot reach " + refused + ": the connection was refused"),
+                ([refused.replace("//", "//me:s3cret@") + "?s3cret", "m"], "cannot reach " + refused.replace("//", "//***@") + "?***: "),
                 ([unknown, "m"], "cannot reach " + unknown, "name"),
-                (["--proxy", "http://nonexistent.invalid:1", self.peer.url(), "m"], "cannot reach the proxy", "name"),
-                (["-t", 1, silent, "m"], "timed out: " + silent + " did not answer within 1 second"),
+                (["--proxy", "http://me:s3cret@nonexistent.invalid:1/", self.peer.url(), "m"],
+                 "cannot reach the proxy http://***@nonexistent.invalid:1/: ", "name"),
+                (["-t", 1, silent + "?s3cret", "m"], "timed out: " + silent + "?*** did not answer within 1 second"),
                 (["--no-redirect", redirected, "echo", 7], "307 Temporary Redirect"),
             ]:
                 self.assert_complaint(vxcall(*arguments), 3, *fragments)

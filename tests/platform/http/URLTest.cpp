@@ -44,6 +44,20 @@ TEST(URL, IsTakenApart) {
   }
 }
 
+TEST(URL, ForDisplayHasNoSecrets) {
+  const std::pair<const char*, const char*> table[] = {
+      {"http://host:1/RPC2", "http://host:1/RPC2"},
+      {"https://u:s3cret@host/a@b", "https://***@host/a@b"},
+      {"http://s3cret@host?token=s3cret", "http://***@host?***"},
+      {"http://s3cret@host/a#s3cret", "http://***@host/a#***"},
+      {"http:u:s3cret@host/a?", "http:***@host/a"},
+      {"mailto:s3cret@host?a#b", "mailto:***@host?***"},
+  };
+  for (const auto& [given, shown] : table) {
+    EXPECT_EQ(text(own(BQURLCopyDisplayString(url(given).get()))), shown);
+  }
+}
+
 TEST(URL, RefusesWhatIsNone) {
   for (const char* text : {"",
                            " http://host/",
