@@ -18,11 +18,11 @@ TEST(URL, IsTakenApartAndDisplayedWithoutSecrets) {
   const std::tuple<const char*, const char*, const char*> table[] = {
       {"http://example.com", "http example.com -1 /", "http://example.com"},
       {"HTTP://Example.com:8080/RPC2?a=b#c", "http Example.com 8080 /RPC2",
-       "HTTP://Example.com:8080/RPC2?***#***"},
+       "HTTP://Example.com:8080/RPC2?***"},
       {"https://u:s3cret@host/a/../b%20c@d", "https host -1 /a/../b%20c@d", "https://***@host/a/../b%20c@d"},
       {"http://[::1]:65535/x", "http ::1 65535 /x", "http://[::1]:65535/x"},
       {"http://h%6Fst/", "http host -1 /", "http://h%6Fst/"},
-      {"http://s3cret@host:?token=s3cret", "http host -1 /", "http://***@host:?***"},
+      {"http://s3cret@host:#s3cret", "http host -1 /", "http://***@host:#***"},
       {"http://host/a[1]?b[]=2", "http host -1 /a[1]", "http://host/a[1]?***"},
       {"http://user@/x", "http (none) -1 /x", "http://***@/x"},
       {"http:u:s3cret@host/a?", "http (none) -1 u:s3cret@host/a", "http:***@host/a"},
