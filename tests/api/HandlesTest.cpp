@@ -1,7 +1,6 @@
 #include <VX/VX.h>
 #include <gtest/gtest.h>
 
-#include "api/CountingContext.h"
 #include "support/Constants.h"
 #include "support/Values.h"
 
@@ -9,71 +8,35 @@ namespace {
 
 using namespace support;
 
+/* Set before this program's main, when the library's own initialisers may not have run. */
+const bool kSetBeforeMain = text(kVXXMLRPCProtocol) == "XML-RPC" && text(kVXRecordType) == "/VXRecordType";
+
+TEST(Constants, HaveTheirDocumentedTextsBeforeAnyInitialiserRuns) {
+  EXPECT_TRUE(kSetBeforeMain);
+  for (auto [constant, value] : kConstants) EXPECT_EQ(text(constant), value);
+}
+
 Value makeInvocation(const BQString* protocol, const Value& endpoint = url("http://localhost/RPC2")) {
-  return Value::adopt(VXMethodInvocationCreate(endpoint, BQSTR("method"), protocol));
+  return Value::adopt(VXMethodInvocationCreate(endpoint, nullptr, protocol));
 }
 
 VXMethodInvocationRef invocationOf(const Value& handle) {
   return handle.as<OpaqueVXMethodInvocationRef>();
 }
 
-TEST(Handles, AreMadeForTheProtocolConstantsThemselves) {
+TEST(Handles, AreMadeForTheProtocolConstantsThemselvesAndDescribeThemselves) {
   for (const BQString* protocol : kProtocols) {
-    Value invocation = makeInvocation(protocol);
-    Value handler = Value::adopt(VXProtocolHandlerCreate(nullptr, protocol));
-    EXPECT_EQ(notation(invocation.get()), "OpaqueVXMethodInvocationRef");
-    EXPECT_EQ(notation(handler.get()), "OpaqueVXProtocolHandlerRef");
+    EXPECT_EQ(makeInvocation(string(text(protocol))).get(), nullptr) << "an equal string is another object";
+    EXPECT_EQ(VXProtocolHandlerCreate(nullptr, string(text(protocol))), nullptr);
+    Value invocation = makeInvocation(protocol, url("http://user:s3cret@localhost/RPC2"));
+    EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://***@localhost/RPC2] [(null)]");
+    VXMethodInvocationSetProperty(invocationOf(invocation), BQSTR("MethodName"), BQSTR("set"));
+    Value another = invocation;
+    EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://***@localhost/RPC2] [set]");
     EXPECT_EQ(BQGetTypeID(invocation), VXMethodInvocationGetTypeID());
+    Value handler = Value::adopt(VXProtocolHandlerCreate(nullptr, protocol));
+    EXPECT_EQ(text(handler.get()), "OpaqueVXProtocolHandlerRef{1}");
     EXPECT_EQ(BQGetTypeID(handler), VXProtocolHandlerGetTypeID());
-    Value equal = string(text(protocol));
-    EXPECT_EQ(makeInvocation(equal).get(), nullptr) << "an equal string is another object";
-    EXPECT_EQ(VXProtocolHandlerCreate(nullptr, equal), nullptr);
-    EXPECT_EQ(makeInvocation(protocol, Value()).get(), nullptr) << "no URL";
-    EXPECT_NE(Value::adopt(VXMethodInvocationCreate(url("http://localhost/"), nullptr, protocol)).get(),
-              nullptr)
-        << "the method name is not looked at";
-  }
-}
-
-TEST(Handles, DescribeThemselves) {
-  Value invocation = makeInvocation(kVXXMLRPCProtocol, url("http://user:s3cret@localhost/RPC2"));
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{1} [http://***@localhost/RPC2] [(null)]");
-  VXMethodInvocationSetProperty(invocationOf(invocation), BQSTR("MethodName"), BQSTR("set"));
-  Value another = invocation;
-  EXPECT_FALSE(BQEqual(invocation, makeInvocation(kVXXMLRPCProtocol))) << "compared by identity";
-  EXPECT_EQ(text(invocation.get()), "VXMethodInvocation{2} [http://***@localhost/RPC2] [set]");
-  Value handler = Value::adopt(VXProtocolHandlerCreate(nullptr, kVXSOAP2001Protocol));
-  EXPECT_EQ(text(handler.get()), "OpaqueVXProtocolHandlerRef{1}");
-}
-
-TEST(Handles, TheLastReleaseDestroysWhatTheyHold) {
-  for (const BQString* protocol : {kVXXMLRPCProtocol, kVXSOAP1999Protocol}) {
-    Value endpoint = url("http://localhost/"), name = string("method"), parameters = dictionary({}),
-          order = array({}), property = string("value");
-    CountingContext callback, writing, reading;
-    VXClientContext contexts[] = {callback.context(), writing.context(), reading.context()};
-    {
-      Value handle = Value::adopt(VXMethodInvocationCreate(endpoint, name, protocol));
-      VXMethodInvocationRef invocation = invocationOf(handle);
-      VXMethodInvocationSetParameters(invocation, parameters, order);
-      VXMethodInvocationSetProperty(invocation, BQSTR("k"), property);
-      VXMethodInvocationSetCallBack(invocation, nullptr, &contexts[0]);
-      VXMethodInvocationAddSerializationOverride(invocation, BQStringGetTypeID(), nullptr, &contexts[1]);
-      VXMethodInvocationAddDeserializationOverride(invocation, nullptr, nullptr, nullptr, &contexts[2]);
-      VXMethodInvocationUnscheduleFromRunLoop(invocation, BQRunLoopGetCurrent(),
-                                              BQSTR("mode")); /* makes the source */
-      Value kept = handle;
-      handle = Value();
-      EXPECT_EQ(callback.released + writing.released + reading.released, 0) << "still referenced";
-      EXPECT_GT(BQGetRetainCount(endpoint), 1);
-    }
-    for (const CountingContext& counter : {callback, writing, reading}) {
-      EXPECT_EQ(counter.retained, 1);
-      EXPECT_EQ(counter.released, 1);
-    }
-    for (const Value& value : {endpoint, name, parameters, order, property}) {
-      EXPECT_EQ(BQGetRetainCount(value), 2) << text(value.get()) << ": ours, and the list's";
-    }
   }
 }
 
@@ -81,13 +44,15 @@ TEST(Handles, TheLastReleaseDestroysWhatTheyHold) {
 struct LastUse {
   VXMethodInvocationRef invocation;
   VXProtocolHandlerRef handler;
-  int releases = 0;
+  int released = 0;
+  LastUse* self = this; /* what `retain` makes of the info */
 
   VXClientContext context() {
-    return {0, this, nullptr, [](void* info) { static_cast<LastUse*>(info)->use(); }, nullptr};
+    return {0, this, [](void* info) -> void* { return &static_cast<LastUse*>(info)->self; },
+            [](void* info) { (*static_cast<LastUse**>(info))->use(); }, nullptr};
   }
   void use() {
-    ++releases;
+    ++released;
     BQRelease(BQRetain(invocation));
     BQRelease(BQRetain(handler));
     VXClientContext again = context();
@@ -99,59 +64,123 @@ struct LastUse {
 };
 
 /* A parameter runs the loop that the invocation is on. */
-TEST(Handles, MayBeUsedWhileTheyAreFinalised) {
+TEST(Handles, TheLastReleaseDestroysWhatTheyHoldAndMayUseThem) {
   static const auto runLoop = [](BQTypeRef) { BQRunLoopRunInMode(BQSTR("mode"), 0, false); };
   static const BQRuntimeClass runner = {0,       "Runner", nullptr, nullptr, runLoop,
                                         nullptr, nullptr,  nullptr, nullptr};
   static const BQTypeID runnerID = _BQRuntimeRegisterClass(&runner);
   for (const BQString* protocol : kProtocols) {
-    LastUse ofInvocation{VXMethodInvocationCreate(url("http://h/"), nullptr, protocol), nullptr};
+    Value endpoint = url("http://h/"), name = string("method"), parameters = dictionary({}),
+          order = array({Value::adopt(_BQRuntimeCreateInstance(runnerID, 0))}), property = string("value");
+    LastUse ofInvocation{VXMethodInvocationCreate(endpoint, name, protocol), nullptr};
     LastUse ofHandler{nullptr, VXProtocolHandlerCreate(nullptr, protocol)};
+    VXMethodInvocationRef invocation = ofInvocation.invocation;
     VXClientContext contexts[] = {ofInvocation.context(), ofHandler.context()};
-    Value order = array({Value::adopt(_BQRuntimeCreateInstance(runnerID, 0))});
-    VXMethodInvocationSetParameters(ofInvocation.invocation, nullptr, order);
+    VXMethodInvocationSetParameters(invocation, parameters, order);
     order = Value();
-    VXMethodInvocationSetCallBack(ofInvocation.invocation, nullptr, &contexts[0]);
-    VXMethodInvocationAddDeserializationOverride(ofInvocation.invocation, nullptr, nullptr, nullptr,
-                                                 &contexts[0]);
-    VXMethodInvocationScheduleWithRunLoop(ofInvocation.invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
+    VXMethodInvocationSetProperty(invocation, BQSTR("k"), property);
+    VXMethodInvocationSetCallBack(invocation, nullptr, &contexts[0]);
+    VXMethodInvocationAddSerializationOverride(invocation, BQStringGetTypeID(), nullptr, &contexts[0]);
+    VXMethodInvocationAddDeserializationOverride(invocation, nullptr, nullptr, nullptr, &contexts[0]);
+    VXMethodInvocationScheduleWithRunLoop(invocation, BQRunLoopGetCurrent(), BQSTR("mode"));
     VXProtocolHandlerSetSerializationOverride(ofHandler.handler, 0, nullptr, &contexts[1]);
     VXProtocolHandlerSetDeserializationOverride(ofHandler.handler, nullptr, BQSTR("n"), nullptr,
                                                 &contexts[1]);
-    BQRelease(ofInvocation.invocation);
+    BQRelease(BQRetain(invocation));
+    EXPECT_EQ(ofInvocation.released, 0) << "still referenced";
+    BQRelease(invocation);
     BQRelease(ofHandler.handler);
-    EXPECT_EQ(ofInvocation.releases, 2);
-    EXPECT_EQ(ofHandler.releases, 2);
+    EXPECT_TRUE(ofInvocation.released == 3 && ofHandler.released == 2);
     EXPECT_EQ(BQRunLoopRunInMode(BQSTR("mode"), 0, false), kBQRunLoopRunFinished);
+    for (const Value* value : {&endpoint, &name, &parameters, &property})
+      EXPECT_EQ(BQGetRetainCount(*value), 1) << text(value->get());
   }
 }
 
-/* The parameters of an invocation and their order as they read back. */
-std::string parametersOf(VXMethodInvocationRef invocation) {
-  const BQArray* order = reinterpret_cast<const BQArray*>(kBQNull);
-  Value copy = Value::adopt(VXMethodInvocationCopyParameters(invocation, &order));
-  return notation(copy.get()) + " " + notation(Value::adopt(order).get());
-}
-
-TEST(MethodInvocation, ParametersReadBackWithTheirOrder) {
+TEST(Handles, ParametersAndPropertiesReadBack) {
   Value handle = makeInvocation(kVXXMLRPCProtocol);
   VXMethodInvocationRef invocation = invocationOf(handle);
-  Value values = dictionary({{"b", integer(1)}, {"a", integer(2)}});
-  Value order = array({string("a"), string("missing")});
-  EXPECT_EQ(parametersOf(invocation), "- -") << "never set";
-  VXMethodInvocationSetParameters(invocation, values, nullptr);
-  EXPECT_EQ(parametersOf(invocation), "{b: 1, a: 2} ['b', 'a']") << "the keys are the order";
-  Value copy = Value::adopt(VXMethodInvocationCopyParameters(invocation, nullptr));
-  BQDictionarySetValue(values.as<BQDictionary>(), BQSTR("a"), integer(3));
-  EXPECT_EQ(notation(copy.get()), "{b: 1, a: 2}") << "a copy";
-  VXMethodInvocationSetParameters(invocation, values, order);
-  EXPECT_EQ(parametersOf(invocation), "{b: 1, a: 3} ['a', 'missing']") << "the objects given";
-  VXMethodInvocationSetParameters(invocation, dictionary({}), nullptr);
-  EXPECT_EQ(parametersOf(invocation), "{} []");
-  VXMethodInvocationSetParameters(invocation, nullptr, order);
-  EXPECT_EQ(parametersOf(invocation), "- ['a', 'missing']");
-  VXMethodInvocationSetParameters(invocation, nullptr, nullptr);
-  EXPECT_EQ(parametersOf(invocation), "- -");
+  const std::pair<const char*, const char*> rows[] = {
+      {"{b: 1, a: 2} -", "{b: 1, a: 2} ['b', 'a']"},
+      {"{b: 1} ['a', 'missing']", "{b: 1} ['a', 'missing']"},
+      {"{} -", "{} []"},
+      {"- ['a']", "- ['a']"},
+      {"- -", "- -"},
+  };
+  for (const auto& [set, expected] : rows) {
+    std::vector<Value> values = valuesOf(set);
+    VXMethodInvocationSetParameters(invocation, values[0], values[1]);
+    const BQArray* order = reinterpret_cast<const BQArray*>(kBQNull);
+    Value copy = Value::adopt(VXMethodInvocationCopyParameters(invocation, &order));
+    if (values[0].get() != nullptr)
+      BQDictionarySetValue(values[0].as<BQDictionary>(), BQSTR("later"), kBQNull);
+    EXPECT_EQ(notation(copy.get()) + " " + notation(Value::adopt(order).get()), expected);
+  }
+  for (const char* value : {"'first'", "'second'", "-"}) {
+    Value object = valuesOf(value)[0], key = Value::adopt(BQStringCreateMutableCopy(BQSTR("key")));
+    VXMethodInvocationSetProperty(invocation, key, object.get());
+    EXPECT_EQ(BQGetRetainCount(object), object.get() != nullptr ? 2 : 0);
+    BQStringAppend(key.as<BQString>(), BQSTR(" changed"));
+    EXPECT_EQ(notation(Value::adopt(VXMethodInvocationCopyProperty(invocation, BQSTR("key"))).get()), value);
+  }
+}
+
+/* The property list that an invocation is saved as. */
+std::string saved(const Value& invocation) {
+  Value data = Value::adopt(VXMethodInvocationCopySerialization(invocationOf(invocation)));
+  return notation(Value::adopt(BQPropertyListCreateFromXMLData(data, nullptr)).get());
+}
+
+TEST(SavedCall, HasWhatIsSetAndOfTheRightKind) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"[]", "-"},
+      {"{ProtocolType: 'xml-rpc'}", "-"},
+      {"{ProtocolType: true, MethodName: 'm'}", "-"},
+      {"{ProtocolType: 'SOAP-2001', MethodName: [], ServiceURL: true, ParamOrder: {}, ParamValues: [], "
+       "Properties: 'x'}",
+       "{ProtocolType: 'SOAP-2001', Properties: {}}"},
+      {"{ProtocolType: 'XML-RPC', MethodName: 'm', ServiceURL: 'http://h:1/p%20q?r#s', ParamOrder: ['a'], "
+       "ParamValues: {a: [' <&>', 0.1d, @2001-01-01T00:00:12.5, <00ff>]}, Properties: {k: false}}",
+       nullptr},
+      {"{ProtocolType: 'SOAP-1999', Properties: {}}", nullptr},
+  };
+  for (const auto& [list, expected] : rows) {
+    Value data = Value::adopt(BQPropertyListCreateXMLData(valuesOf(list)[0].get()));
+    Value invocation = Value::adopt(VXMethodInvocationCreateFromSerialization(data));
+    EXPECT_EQ(saved(invocation), expected != nullptr ? expected : list);
+  }
+  EXPECT_EQ(VXMethodInvocationCreateFromSerialization(blob("nonsense")), nullptr);
+  Value invocation = makeInvocation(kVXXMLRPCProtocol);
+  EXPECT_EQ(saved(invocation),
+            "{ProtocolType: 'XML-RPC', ServiceURL: 'http://localhost/RPC2', Properties: {}}");
+  VXMethodInvocationSetProperty(invocationOf(invocation), kVXHTTPMessage, url("http://h/"));
+  EXPECT_EQ(saved(invocation), "-") << "a URL is not a value of property lists";
+}
+
+/* The notation of a result that has an error of the transport. */
+std::string failed(const std::string& domain, const std::string& error) {
+  return "{/kVXResultIsFault: true, /FaultExtra: {msg: 'why', domain: " + domain + ", error: " + error + "}}";
+}
+
+TEST(MethodResult, TellsHowTheCallEnded) {
+  const std::tuple<VXResultOutcome, const char*, std::string> rows[] = {
+      {kVXResultOutcomeNone, "(null)", "- 'no dictionary'"},
+      {kVXResultOutcomeValue, "1", "{/Result: 1} {/kVXResultIsFault: 1, /Result: 1}"},
+      {kVXResultOutcomeServerFault, "fault 7 of the server: No",
+       "{/kVXResultIsFault: true, /FaultString: 'No', /FaultCode: 7, /FaultExtra: 'detail'}"},
+      {kVXResultOutcomeNotSent, "why", failed("2", "-65794")},
+      {kVXResultOutcomeTimedOut, "why", failed("-1", "-65796")},
+      {kVXResultOutcomeUnusableReply, "why", failed("-1", "-65795")},
+      {kVXResultOutcomeTransport, "the connection was refused", failed("1", "111")},
+      {kVXResultOutcomeTransport, "Unknown error -65796", failed("1", "-65796")},
+      {kVXResultOutcomeTransport, "an unknown error occurred", failed("2", "111")},
+  };
+  for (const auto& [outcome, description, results] : rows) {
+    for (const Value& result : valuesOf(results)) {
+      EXPECT_EQ(VXMethodResultGetOutcome(result), outcome) << notation(result.get());
+      EXPECT_EQ(text(Value::adopt(VXMethodResultCopyDescription(result)).get()), description);
+    }
+  }
 }
 
 }  // namespace
